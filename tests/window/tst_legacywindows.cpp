@@ -1,0 +1,268 @@
+#include "enginetest.h"
+#include "screencolour.h"
+#include "shellscene.h"
+#include "testhttpserver.h"
+#include "window/qcefview.h"
+#include "window/qie.h"
+
+#include <QPointer>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int kEngineTimeout = 20000;
+
+const QColor kTeal(20, 150, 160);
+
+// Asks for one resource on its own site under another path, and one on
+// another site, so a request tells where the cookies went.
+QByteArray playPage(const QString &otherSiteUrl)
+{
+    return QByteArrayLiteral("<!doctype html><html><body style=\"margin:0;background:")
+        + kTeal.name().toLatin1() + QByteArrayLiteral("\"><img src=\"/deep/pixel\"><img src=\"")
+        + otherSiteUrl.toLatin1() + QByteArrayLiteral("\"></body></html>");
+}
+
+// Reports what the dialogs answered by the path it asks for next; a dialog
+// shown would hold the script at its first line.
+const char dialogPage[] = R"(<!doctype html><html><body><script>
+alert('alert');
+var confirmed = confirm('confirm') ? 'yes' : 'no';
+var prompted = prompt('prompt', 'text') === null ? 'null' : 'text';
+location.href = '/after-' + confirmed + '-' + prompted;
+</script></body></html>)";
+
+} // namespace
+
+// Windows opened with the legacy flag: the legacy browser inside a scene
+// window, with the cookies the engine windows collected.
+class TestLegacyWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void cookiesGoToTheSiteOfHttpAddressesOnly_data();
+    void cookiesGoToTheSiteOfHttpAddressesOnly();
+    void pageShowsInsideItsSceneWindowWithTheCollectedCookies();
+    void loadThenReloadReturnsToTheOpeningAddress();
+    void scriptDialogsShowNothing();
+    void closingTheSceneWindowReportsOnceAndRemovesTheRecord();
+    void clearingRemovesCookiesAndCachedFiles();
+    // Last: the event loop of the whole run ends.
+    void quittingDeletesTheLegacyBrowsers();
+
+private:
+    QString gameUrl(const QString &path) const;
+    WindowRecord *open(const QString &name, const QString &url, const QString &father = QString());
+    bool waitForRequests(const QString &path, int count) const;
+    bool loaded(const QString &name, const QString &url);
+
+    ShellScene m_shell;
+    TestHttpServer m_server;
+    QCefView *m_windows = nullptr;
+    QStringList m_opened;
+};
+
+void TestLegacyWindows::initTestCase()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QVERIFY(m_server.listen());
+    m_server.setPage(QStringLiteral("/play"), playPage(m_server.url("other.localhost", "/pixel")));
+    m_server.setPage(QStringLiteral("/second"), "<html><body>second</body></html>");
+    m_server.setPage(QStringLiteral("/dialogs"), dialogPage);
+    m_server.setPage(QStringLiteral("/after-no-null"), "<html><body>after</body></html>");
+    QVERIFY(m_shell.start());
+    m_windows = m_shell.windows();
+    m_windows->onSendCookie(QStringLiteral("session"), QStringLiteral("abc"));
+    m_windows->onSendCookie(QStringLiteral("user"), QStringLiteral("7"));
+}
+
+void TestLegacyWindows::cleanup()
+{
+    QVERIFY(m_shell.closeWindows(m_opened));
+    m_opened.clear();
+}
+
+// A site whose name has a hyphen, on a port of its own.
+QString TestLegacyWindows::gameUrl(const QString &path) const
+{
+    return m_server.url(QStringLiteral("my-game.localhost"), path);
+}
+
+WindowRecord *TestLegacyWindows::open(
+    const QString &name, const QString &url, const QString &father)
+{
+    m_opened.prepend(name);
+    m_windows->openWindow(name, father, QStringLiteral("1"), url, QStringLiteral("0,0,300,200"),
+        QString(), QString(), QString(), QString(), QString(), true);
+    const auto attached = [this, name] {
+        const WindowRecord *record = m_windows->findWindow(name);
+        return record && record->ieWidget;
+    };
+    return QTest::qWaitFor(attached, kEngineTimeout) ? m_windows->findWindow(name) : nullptr;
+}
+
+bool TestLegacyWindows::waitForRequests(const QString &path, int count) const
+{
+    return QTest::qWaitFor([&] { return m_server.requestCount(path) >= count; }, kEngineTimeout);
+}
+
+// The legacy window has shown the address, its images included.
+bool TestLegacyWindows::loaded(const QString &name, const QString &url)
+{
+    const WindowRecord *record = m_windows->findWindow(name);
+    QSignalSpy finished(
+        record->ieWidget->findChild<QWebEngineView *>(), &QWebEngineView::loadFinished);
+    m_windows->load(name, url);
+    return finished.wait(kEngineTimeout) && finished.last().at(0).toBool();
+}
+
+void TestLegacyWindows::cookiesGoToTheSiteOfHttpAddressesOnly_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("site");
+    QTest::newRow("hyphenated host") << "https://my-game.example.com/play"
+                                     << "https://my-game.example.com/";
+    QTest::newRow("port, query and fragment") << "http://a.b.example:8080/x/y?z=1#top"
+                                              << "http://a.b.example:8080/";
+    QTest::newRow("scheme and host in capitals") << "HTTPS://Game.Example.COM"
+                                                 << "https://game.example.com/";
+    QTest::newRow("user information") << "http://me:secret@host.example/"
+                                      << "http://host.example/";
+    QTest::newRow("other scheme") << "ftp://files.example.com/a"
+                                  << "";
+    QTest::newRow("file") << "file:///home/user/page.html"
+                          << "";
+    QTest::newRow("no scheme") << "www.example.com/play"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestLegacyWindows::cookiesGoToTheSiteOfHttpAddressesOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, site);
+    QCOMPARE(QIE::cookieUrl(address).toString(), site);
+}
+
+void TestLegacyWindows::pageShowsInsideItsSceneWindowWithTheCollectedCookies()
+{
+    const WindowRecord *record = open(QStringLiteral("legacy"), gameUrl("/play"));
+    QVERIFY(record);
+    QVERIFY(!record->client);
+    QCOMPARE(record->ieWidget->windowHandle()->parent(), record->window);
+    QVERIFY(waitForRequests(QStringLiteral("/play"), 1));
+    QVERIFY(waitForRequests(QStringLiteral("/pixel"), 1));
+    QVERIFY(waitForRequests(QStringLiteral("/deep/pixel"), 1));
+
+    const QByteArray sent = m_server.lastRequestHeaders(QStringLiteral("/play")).value("cookie");
+    QCOMPARE(sent.split(';').size(), 2);
+    QVERIFY(sent.contains("session=abc"));
+    QVERIFY(sent.contains("user=7"));
+    QCOMPARE(m_server.lastRequestHeaders(QStringLiteral("/deep/pixel")).value("cookie"), sent);
+    QVERIFY(!m_server.lastRequestHeaders(QStringLiteral("/pixel")).contains("cookie"));
+
+    const QRect frame = record->window->geometry();
+    QTRY_VERIFY_WITH_TIMEOUT(sameColour(screenColourAt(frame.center()), kTeal), kEngineTimeout);
+    QVERIFY(sameColour(screenColourAt(frame.topLeft() + QPoint(1, 1)), kTeal));
+    QVERIFY(sameColour(screenColourAt(frame.bottomRight() - QPoint(1, 1)), kTeal));
+
+    // The widget follows its scene window's size.
+    record->window->resize(420, 260);
+    QTRY_COMPARE(record->ieWidget->size(), QSize(420, 260));
+}
+
+void TestLegacyWindows::loadThenReloadReturnsToTheOpeningAddress()
+{
+    const QString opening = gameUrl("/play");
+    WindowRecord *record = open(QStringLiteral("legacy"), opening);
+    QVERIFY(record);
+    const int plays = m_server.requestCount(QStringLiteral("/play"));
+    QVERIFY(waitForRequests(QStringLiteral("/play"), plays + (plays == 0 ? 1 : 0)));
+    const int before = m_server.requestCount(QStringLiteral("/play"));
+
+    m_windows->load(QStringLiteral("legacy"), gameUrl("/second"));
+    QVERIFY(waitForRequests(QStringLiteral("/second"), 1));
+    QCOMPARE(record->url, opening);
+    m_windows->reload(QStringLiteral("legacy"));
+    QVERIFY(waitForRequests(QStringLiteral("/play"), before + 1));
+    QWebEngineView *view = record->ieWidget->findChild<QWebEngineView *>();
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().toString(), opening, kEngineTimeout);
+}
+
+void TestLegacyWindows::scriptDialogsShowNothing()
+{
+    QVERIFY(open(QStringLiteral("dialogs"), gameUrl("/dialogs")));
+    QVERIFY(waitForRequests(QStringLiteral("/after-no-null"), 1));
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible() || qobject_cast<const QIE *>(widget),
+            qPrintable(widget->metaObject()->className()));
+}
+
+void TestLegacyWindows::closingTheSceneWindowReportsOnceAndRemovesTheRecord()
+{
+    QVERIFY(open(QStringLiteral("father"), gameUrl("/second")));
+    WindowRecord *record
+        = open(QStringLiteral("child"), gameUrl("/second"), QStringLiteral("father"));
+    QVERIFY(record);
+    QCOMPARE(m_windows->findWindow(QStringLiteral("father"))->children, QStringList { "child" });
+    QPointer<QIE> widget = record->ieWidget;
+    QSignalSpy reported(widget.data(), &QIE::sgClose);
+    QSignalSpy closed(m_windows, &QCefView::sgCloseWindow);
+
+    m_windows->closeWindow(QStringLiteral("child"));
+    QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), kEngineTimeout);
+    QCOMPARE(reported.count(), 1);
+    QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("child"));
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.at(0).at(0).toString(), QStringLiteral("child"));
+    QVERIFY(!m_windows->findWindow(QStringLiteral("child")));
+    QVERIFY(m_windows->findWindow(QStringLiteral("father"))->children.isEmpty());
+}
+
+void TestLegacyWindows::clearingRemovesCookiesAndCachedFiles()
+{
+    TestHttpServer::Response image;
+    image.contentType = "image/svg+xml";
+    image.body = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    image.headers = { { "Cache-Control", "max-age=3600" } };
+    m_server.setResponse(QStringLiteral("/cached.svg"), image);
+    const QByteArray imagePage = "<html><body><img src=\"/cached.svg\"></body></html>";
+    m_server.setPage(QStringLiteral("/image-a"), imagePage);
+    m_server.setPage(QStringLiteral("/image-b"), imagePage);
+    QVERIFY(open(QStringLiteral("legacy"), gameUrl("/image-a")));
+    QVERIFY(waitForRequests(QStringLiteral("/cached.svg"), 1));
+    QVERIFY(loaded(QStringLiteral("legacy"), gameUrl("/image-b")));
+    QCOMPARE(m_server.requestCount(QStringLiteral("/cached.svg")), 1);
+
+    m_windows->clearIECache();
+    // Both go on in the engine's threads: the next loads show when they are done.
+    const auto cleared = [this] {
+        return loaded(QStringLiteral("legacy"), gameUrl("/image-a"))
+            && !m_server.lastRequestHeaders(QStringLiteral("/image-a")).contains("cookie")
+            && m_server.requestCount(QStringLiteral("/cached.svg")) == 2;
+    };
+    QVERIFY(QTest::qWaitFor(cleared, kEngineTimeout));
+}
+
+void TestLegacyWindows::quittingDeletesTheLegacyBrowsers()
+{
+    const WindowRecord *record = open(QStringLiteral("legacy"), gameUrl("/second"));
+    QVERIFY(record);
+    QPointer<QIE> widget = record->ieWidget;
+    QSignalSpy closed(m_windows, &QCefView::sgCloseWindow);
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY(widget.isNull());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_windows->findWindow(QStringLiteral("legacy")));
+}
+
+LUMEN_ENGINE_TEST_MAIN(TestLegacyWindows)
+
+#include "tst_legacywindows.moc"
