@@ -4,10 +4,8 @@
 #include "shellscene.h"
 #include "testhttpserver.h"
 #include "window/qcefview.h"
-#include "window/qie.h"
 
 #include <QNetworkCookie>
-#include <QPointer>
 #include <QWebEngineView>
 
 namespace {
@@ -42,7 +40,9 @@ location.href = '/after-' + confirmed + '-' + prompted;
 } // namespace
 
 // Windows opened with the legacy flag: the legacy browser inside a scene
-// window, with the cookies the engine windows collected.
+// window, with the cookies the engine windows collected, as Chromium sends and
+// draws them. The legacy windows' rules are tested on the fake engine
+// (tst_enginelesslegacy).
 class TestLegacyWindows : public QObject
 {
     Q_OBJECT
@@ -51,15 +51,9 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void cookiesGoToTheSiteOfHttpAddressesOnly_data();
-    void cookiesGoToTheSiteOfHttpAddressesOnly();
     void pageShowsInsideItsSceneWindowWithTheCollectedCookies();
-    void loadThenReloadReturnsToTheOpeningAddress();
     void scriptDialogsShowNothing();
-    void closingTheSceneWindowReportsOnceAndRemovesTheRecord();
     void clearingRemovesCookiesAndCachedFiles();
-    // Last: the event loop of the whole run ends.
-    void quittingDeletesTheLegacyBrowsers();
 
 private:
     QString gameUrl(const QString &path) const;
@@ -135,35 +129,6 @@ bool TestLegacyWindows::loaded(const QString &name, const QString &url)
     return finished.wait(kEngineTimeout) && finished.last().at(0).toBool();
 }
 
-void TestLegacyWindows::cookiesGoToTheSiteOfHttpAddressesOnly_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("site");
-    QTest::newRow("hyphenated host") << "https://my-game.example.com/play"
-                                     << "https://my-game.example.com/";
-    QTest::newRow("port, query and fragment") << "http://a.b.example:8080/x/y?z=1#top"
-                                              << "http://a.b.example:8080/";
-    QTest::newRow("scheme and host in capitals") << "HTTPS://Game.Example.COM"
-                                                 << "https://game.example.com/";
-    QTest::newRow("user information") << "http://me:secret@host.example/"
-                                      << "http://host.example/";
-    QTest::newRow("other scheme") << "ftp://files.example.com/a"
-                                  << "";
-    QTest::newRow("file") << "file:///home/user/page.html"
-                          << "";
-    QTest::newRow("no scheme") << "www.example.com/play"
-                               << "";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void TestLegacyWindows::cookiesGoToTheSiteOfHttpAddressesOnly()
-{
-    QFETCH(QString, address);
-    QFETCH(QString, site);
-    QCOMPARE(QIE::cookieUrl(address).toString(), site);
-}
-
 void TestLegacyWindows::pageShowsInsideItsSceneWindowWithTheCollectedCookies()
 {
     const WindowRecord *record = open(QStringLiteral("legacy"), gameUrl("/play"));
@@ -192,24 +157,6 @@ void TestLegacyWindows::pageShowsInsideItsSceneWindowWithTheCollectedCookies()
     QTRY_COMPARE(record->ieWidget->window()->size(), QSize(420, 260));
 }
 
-void TestLegacyWindows::loadThenReloadReturnsToTheOpeningAddress()
-{
-    const QString opening = gameUrl("/play");
-    WindowRecord *record = open(QStringLiteral("legacy"), opening);
-    QVERIFY(record);
-    const int plays = m_server.requestCount(QStringLiteral("/play"));
-    QVERIFY(waitForRequests(QStringLiteral("/play"), plays + (plays == 0 ? 1 : 0)));
-    const int before = m_server.requestCount(QStringLiteral("/play"));
-
-    m_windows->load(QStringLiteral("legacy"), gameUrl("/second"));
-    QVERIFY(waitForRequests(QStringLiteral("/second"), 1));
-    QCOMPARE(record->url, opening);
-    m_windows->reload(QStringLiteral("legacy"));
-    QVERIFY(waitForRequests(QStringLiteral("/play"), before + 1));
-    QWebEngineView *view = legacyView(*record);
-    QTRY_COMPARE_WITH_TIMEOUT(view->url().toString(), opening, kEngineTimeout);
-}
-
 void TestLegacyWindows::scriptDialogsShowNothing()
 {
     QVERIFY(open(QStringLiteral("dialogs"), gameUrl("/dialogs")));
@@ -217,27 +164,6 @@ void TestLegacyWindows::scriptDialogsShowNothing()
     for (const QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible() || qobject_cast<const QWebEngineView *>(widget),
             qPrintable(widget->metaObject()->className()));
-}
-
-void TestLegacyWindows::closingTheSceneWindowReportsOnceAndRemovesTheRecord()
-{
-    QVERIFY(open(QStringLiteral("father"), gameUrl("/second")));
-    WindowRecord *record
-        = open(QStringLiteral("child"), gameUrl("/second"), QStringLiteral("father"));
-    QVERIFY(record);
-    QCOMPARE(m_windows->findWindow(QStringLiteral("father"))->children, QStringList { "child" });
-    QPointer<QIE> widget = record->ieWidget;
-    QSignalSpy reported(widget.data(), &QIE::sgClose);
-    QSignalSpy closed(m_windows, &QCefView::sgCloseWindow);
-
-    m_windows->closeWindow(QStringLiteral("child"));
-    QTRY_VERIFY_WITH_TIMEOUT(widget.isNull(), kEngineTimeout);
-    QCOMPARE(reported.count(), 1);
-    QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("child"));
-    QCOMPARE(closed.count(), 1);
-    QCOMPARE(closed.at(0).at(0).toString(), QStringLiteral("child"));
-    QVERIFY(!m_windows->findWindow(QStringLiteral("child")));
-    QVERIFY(m_windows->findWindow(QStringLiteral("father"))->children.isEmpty());
 }
 
 void TestLegacyWindows::clearingRemovesCookiesAndCachedFiles()
@@ -263,21 +189,6 @@ void TestLegacyWindows::clearingRemovesCookiesAndCachedFiles()
             && m_server.requestCount(QStringLiteral("/cached.svg")) == 2;
     };
     QVERIFY(QTest::qWaitFor(cleared, kEngineTimeout));
-}
-
-void TestLegacyWindows::quittingDeletesTheLegacyBrowsers()
-{
-    const WindowRecord *record = open(QStringLiteral("legacy"), gameUrl("/second"));
-    QVERIFY(record);
-    QPointer<QIE> widget = record->ieWidget;
-    QSignalSpy closed(m_windows, &QCefView::sgCloseWindow);
-
-    // As the shell quits: quit() would ask the embedded pages' windows first.
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-    QVERIFY(widget.isNull());
-    QCOMPARE(closed.count(), 1);
-    QVERIFY(!m_windows->findWindow(QStringLiteral("legacy")));
 }
 
 LUMEN_ENGINE_TEST_MAIN(TestLegacyWindows)
